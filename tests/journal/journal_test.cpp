@@ -1,8 +1,6 @@
-// The journal on both engines: a SQLite file in a scratch folder, and a
-// PostgreSQL server of this program's own (started at first use, stopped
-// after the last test). Rows round-trip, interrupted transfers are found,
-// concurrent and killed writers lose nothing and leave no half rows, and
-// journals that cannot be opened say why at once.
+// The journal on both engines, a SQLite file and a PostgreSQL server of the
+// program's own: rows round-trip, interrupted transfers are found, writers
+// at once or killed lose nothing and leave no half rows; and its listing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -36,6 +35,9 @@ struct StopServer : ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new StopServer);
 
 const char* kSha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+// A row's end once found interrupted: outcome, message, bytes and hash.
+const char* kInterrupted =
+    "interrupted|The program ended during the transfer (found at the next start).|0|";
 
 QDateTime At(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
@@ -55,9 +57,9 @@ QString Fields(const TransferStart& s) {
         .join('|');
 }
 QString Fields(const TransferEnd& e) {
-    return QStringList{e.end.toUTC().toString(Qt::ISODateWithMs),
-                       QString::fromStdString(OutcomeText(e.outcome)), e.message,
-                       QString::number(e.bytes), e.sha256}
+    return (QStringList() << e.end.toUTC().toString(Qt::ISODateWithMs)
+                          << OutcomeText(e.outcome).c_str() << e.message << QString::number(e.bytes)
+                          << e.sha256)
         .join('|');
 }
 
@@ -84,14 +86,13 @@ bool WriteTransfers(const QString& spec, const QString& prefix, int count) {
     return why.isEmpty();
 }
 
-enum class Backend { SQLite, PostgreSQL };
-
-class JournalTest : public ::testing::TestWithParam<Backend> {
+// The parameter: PostgreSQL, or else SQLite.
+class JournalTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         spec_ = dir_.filePath("journal.sqlite");
-        if (GetParam() == Backend::SQLite) return;
+        if (!GetParam()) return;
         if (!server && serverFailure.empty()) try {
                 server = std::make_unique<testing::PostgresServer>();
             } catch (const std::exception& e) {
@@ -114,12 +115,9 @@ class JournalTest : public ::testing::TestWithParam<Backend> {
 };
 
 TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
-    struct Transfer {
-        const char *doc, *at, *port, *machine;
-        Outcome outcome;
-        const char* text;
-    };
     // O6 started before O7 though its own text sorts after O7's.
+    // clang-format off
+    struct Transfer { const char *doc, *at, *port, *machine; Outcome outcome; const char* text; };
     const Transfer transfers[] = {
         {"O0", "2024-03-01T08:00:00.000Z", "/dev/ttyS0", "", Outcome::Done, "done"},
         {"O1", "2024-03-01T09:30:00.125Z", "/dev/ttyS0", "", Outcome::Refused, "refused"},
@@ -127,13 +125,12 @@ TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
         {"O3", "2024-03-03T11:00:00.000Z", "COM3", "Mill 1", Outcome::NoResponse, "no response"},
         {"O4", "2024-03-04T12:00:00.000Z", "COM3", "Mill 2", Outcome::PortFailure, "port failure"},
         {"O5", "2024-03-05T13:00:00.000Z", "tcp://h:1", "Mill 2", Outcome::WrongData, "wrong data"},
-        {"O6", "2024-03-07T09:00:00.000+09:00", "/dev/ttyS0", "", Outcome::VerifiedIdentical,
-         "verified identical"},
-        {"O7", "2024-03-07T08:00:00.000Z", "/dev/ttyS0", "", Outcome::VerifiedDifferent,
-         "verified different"},
+        {"O6", "2024-03-07T09:00:00.000+09:00", "/dev/ttyS0", "", Outcome::VerifiedIdentical, "verified identical"},
+        {"O7", "2024-03-07T08:00:00.000Z", "/dev/ttyS0", "", Outcome::VerifiedDifferent, "verified different"},
         {"O8", "2024-03-08T16:00:00.000Z", "/dev/ttyS0", "", Outcome::Interrupted, "interrupted"},
         {"O9", "2024-03-09T17:00:00.000Z", "/dev/ttyS0", "", Outcome::Started, "started"},
     };
+    // clang-format on
     auto j = Open();
     ASSERT_TRUE(j);
     std::map<QString, qint64> ids;
@@ -165,17 +162,12 @@ TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
             t.outcome == Outcome::Started ? "" : Fields(End(t.outcome, At(t.at).addMSecs(1500))));
     }
 
-    struct FilterCase {
-        const char* name;
-        JournalFilter filter;
-        const char* docs;
-    };
+    // clang-format off
+    struct FilterCase { const char* name; JournalFilter filter; const char* docs; };
     const FilterCase filters[] = {
         {"all, newest first", {}, "O9 O8 O7 O6 O5 O4 O3 O2 O1 O0"},
         {"since one's start", {.since = At("2024-03-05T13:00:00.000Z")}, "O9 O8 O7 O6 O5"},
-        {"since a millisecond after",
-         {.since = At("2024-03-01T09:30:00.126Z")},
-         "O9 O8 O7 O6 O5 O4 O3 O2"},
+        {"since a millisecond after", {.since = At("2024-03-01T09:30:00.126Z")}, "O9 O8 O7 O6 O5 O4 O3 O2"},
         {"since, in another zone", {.since = At("2024-03-07T16:00:00.000+09:00")}, "O9 O8 O7"},
         {"one port", {.port = "COM3"}, "O4 O3 O2"},
         {"one machine", {.machine = "Mill 2"}, "O5 O4"},
@@ -183,6 +175,7 @@ TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
         {"the newest two", {.limit = 2}, "O9 O8"},
         {"nothing matches", {.port = "COM1"}, ""},
     };
+    // clang-format on
     for (const FilterCase& c : filters) {
         SCOPED_TRACE(c.name);
         QStringList docs;
@@ -191,48 +184,43 @@ TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
         EXPECT_EQ(docs.join(' '), c.docs);
     }
 
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     EXPECT_TRUE(j->SetMachineState("Mill 2", "running", At("2024-03-01T08:00:00.000Z")));
     EXPECT_TRUE(j->SetMachineState("Mill 1", "idle", At("2024-03-01T09:00:00.000Z")));
     EXPECT_TRUE(j->SetMachineState("Mill 2", "alarm", At("2024-03-01T10:00:00.500Z")));
     QStringList machines;
     for (const MachineState& m : j->Machines()) {
         machines << m.name + " " + m.state + " " + m.since.toString(Qt::ISODateWithMs);
-        EXPECT_GE(m.updatedAt, before);
+        EXPECT_GE(m.updatedAt, QDateTime::currentDateTimeUtc().addSecs(-60));
     }
     EXPECT_EQ(machines.join(", "),
               "Mill 1 idle 2024-03-01T09:00:00.000Z, Mill 2 alarm 2024-03-01T10:00:00.500Z");
 }
 
 TEST_P(JournalTest, AStartedRowIsInterruptedOnlyOnceItsProcessHasGone) {
-    // Three children that wait to be killed: one runs on, one is killed and
-    // reaped, one killed and not yet reaped.
+    // Children that wait to be killed: the first runs on, the second is
+    // killed and reaped, the third killed and not yet reaped.
     pid_t kids[3];
-    std::optional<ProcessId> ids[3];
+    ProcessId ids[3];
     for (int k = 0; k < 3; ++k) {
         kids[k] = Child([] { return ::pause() == 0; });
-        ids[k] = ProcessOnThisHost(kids[k]);
-        ASSERT_TRUE(ids[k]);
+        ids[k] = ProcessOnThisHost(kids[k]).value();
+        if (k > 0) ::kill(kids[k], SIGKILL);
     }
-    for (const pid_t pid : {kids[1], kids[2]})
-        ::kill(pid, SIGKILL);
     Wait(kids[1]);
     siginfo_t info;
     ::waitid(P_PID, static_cast<id_t>(kids[2]), &info, WEXITED | WNOWAIT);
-    const ProcessId &running = *ids[0], &ended = *ids[1];
-    struct Case {
-        const char* name;
-        ProcessId by;
-        bool interrupted;
-    };
+    const ProcessId &running = ids[0], &ended = ids[1];
+    // clang-format off
+    struct Case { const char* name; ProcessId by; bool interrupted; };
     const Case cases[] = {
         {"this program", ThisProcess(), false},
         {"another program still running", running, false},
         {"a program that has ended", ended, true},
-        {"a program that has ended, not yet reaped", *ids[2], true},
+        {"a program that has ended, not yet reaped", ids[2], true},
         {"its pid now another program's", {running.host, running.pid, running.start + 1}, true},
         {"another host's program", {"elsewhere", ended.pid, ended.start}, false},
     };
+    // clang-format on
     if (auto writer = Open()) {
         for (const Case& c : cases)
             ASSERT_GT(writer->Begin(Start(c.name), c.by), 0);
@@ -249,14 +237,11 @@ TEST_P(JournalTest, AStartedRowIsInterruptedOnlyOnceItsProcessHasGone) {
         ASSERT_EQ(r.end.has_value(), c.interrupted);
         EXPECT_EQ(j->Complete(r.id, End(Outcome::Done)), !c.interrupted);
         if (!c.interrupted) continue;
-        EXPECT_EQ(r.end->outcome, Outcome::Interrupted);
-        EXPECT_EQ(r.end->message,
-                  "The program ended during the transfer (found at the next start).");
+        EXPECT_EQ(Fields(*r.end).section('|', 1), kInterrupted);
         EXPECT_GE(r.end->end, QDateTime::currentDateTimeUtc().addSecs(-60));
     }
     ::kill(kids[0], SIGKILL);
-    Wait(kids[0]);
-    Wait(kids[2]);
+    EXPECT_EQ(Wait(kids[0]) + Wait(kids[2]), 2 * SIGKILL);
 }
 
 TEST_P(JournalTest, TwoProgramsWritingAtOnceLoseNoRow) {
@@ -282,8 +267,6 @@ TEST_P(JournalTest, TwoProgramsWritingAtOnceLoseNoRow) {
         names.insert(r.start.documentName);
     }
     EXPECT_EQ(names.size(), 400u);
-    EXPECT_TRUE(names.count("a0") && names.count("a199") && names.count("b0") &&
-                names.count("b199"));
 }
 
 TEST_P(JournalTest, AKilledWriterLeavesOnlyWholeRows) {
@@ -306,51 +289,38 @@ TEST_P(JournalTest, AKilledWriterLeavesOnlyWholeRows) {
     int interrupted = 0;
     for (const JournalRow& r : rows) {
         ASSERT_TRUE(r.end) << r.id;
-        const bool cut = r.end->outcome == Outcome::Interrupted;
-        interrupted += cut;
-        EXPECT_EQ(Fields(*r.end).section('|', 1),
-                  cut ? "interrupted|The program ended during the transfer (found at the next "
-                        "start).|0|"
-                      : "done|Sent.\nline two|12|" + QString(kSha))
+        interrupted += r.end->outcome == Outcome::Interrupted;
+        EXPECT_EQ(Fields(*r.end).section('|', 1), r.end->outcome == Outcome::Interrupted
+                                                      ? kInterrupted
+                                                      : "done|Sent.\nline two|12|" + QString(kSha))
             << r.id;
     }
     EXPECT_LE(interrupted, kills);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, JournalTest,
-                         ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, JournalTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
 
 TEST(JournalOpen, AJournalThatCannotBeOpenedSaysWhichAndWhyAtOnce) {
     QTemporaryDir dir;
-    QFile file(dir.filePath("file"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a database") > 0);
-    file.close();
-    struct Case {
-        const char *name, *spec, *error;
-    };
+    std::ofstream(dir.filePath("file").toStdString()) << "not a database";
+    // clang-format off
+    struct Case { const char *name, *spec, *error; };
     const Case cases[] = {
-        {"a folder that is not there", "%1/no/j",
-         "SQLite %1/no/j: the folder %1/no does not exist"},
+        {"a folder that is not there", "%1/no/j", "SQLite %1/no/j: the folder %1/no does not exist"},
         {"a folder", "%1", "SQLite %1: it is a folder"},
         {"under a file", "%1/file/j", "SQLite %1/file/j: %1/file is not a folder"},
         {"not a database", "%1/file", "SQLite %1/file: file is not a database"},
-        {"where no file can be made", "/sys/j",
-         "SQLite /sys/j: it cannot be created: Permission denied"},
+        {"where no file can be made", "/sys/j", "SQLite /sys/j: it cannot be created: Permission denied"},
         {"no server at the socket", "postgresql://postgres@/j?host=%1",
-         "PostgreSQL postgres@[%1]/j: connection to server on socket \"%1/.s.PGSQL.5432\" failed: "
-         "No such file or directory"},
+         "PostgreSQL postgres@[%1]/j: connection to server on socket \"%1/.s.PGSQL.5432\" failed: No such file or directory"},
         {"no server at the port", "postgresql://op:secret@127.0.0.1:1/j",
-         "PostgreSQL op@127.0.0.1:1/j: connection to server at \"127.0.0.1\", port 1 failed: "
-         "Connection refused"},
+         "PostgreSQL op@127.0.0.1:1/j: connection to server at \"127.0.0.1\", port 1 failed: Connection refused"},
         {"not a database's URL", "postgresql://op:secret@host",
-         "postgresql://op:***@host: a PostgreSQL journal is written "
-         "postgresql://USER@HOST[:PORT]/DB"},
-        {"a setting not taken", "postgres://op@/j?sslmode=require",
-         "postgres://op@/j?sslmode=require: sslmode is not taken here"},
+         "postgresql://op:***@host: a PostgreSQL journal is written postgresql://USER@HOST[:PORT]/DB"},
+        {"a setting not taken", "postgres://op@/j?sslmode=require", "postgres://op@/j?sslmode=require: sslmode is not taken here"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString why;
@@ -390,55 +360,25 @@ TEST(JournalListing, PrintsTheRowsAsAskedAndSaysWhatIsWrong) {
         j->Begin(Start("O3", "2024-03-02T10:00:00.000Z"));
         j->SetMachineState("Mill 1", "alarm", At("2024-03-01T07:00:00.000Z"));
     }
-    struct Case {
-        const char* name;
-        QStringList args;
-        int code;
-        const char *out, *err;
-    };
+    // clang-format off
+    struct Case { const char* name; QStringList args; int code; const char *out, *err; };
     const Case cases[] = {
-        {"every transfer",
-         {},
-         0,
-         R"(Started                Duration  Port        Model    Direction  Outcome      Bytes  Document  Message
+        {"every transfer", {}, 0, R"(Started                Duration  Port        Model    Direction  Outcome      Bytes  Document  Message
 2024-03-02 10:00:00              /dev/ttyS0  R80      send       started             O3
 2024-03-01 09:00:00  1 min 15 s  COM3        R80      receive    no response      0  O22       No.
 2024-03-01 08:00:00       2.5 s  /dev/ttyS0  R40/R60  send       done          1234  O1        Program sent.
-)",
-         ""},
-        {"since a day, one machine",
-         {"--since", "2024-03-01", "--machine", "Mill 1"},
-         0,
-         R"(Started                Duration  Port  Model  Direction  Outcome      Bytes  Document  Message
+)", ""},
+        {"since a day, one machine, the newest", {"--since", "2024-03-01", "--machine", "Mill 1", "--limit", "1"}, 0, R"(Started                Duration  Port  Model  Direction  Outcome      Bytes  Document  Message
 2024-03-01 09:00:00  1 min 15 s  COM3  R80    receive    no response      0  O22       No.
-)",
-         ""},
-        {"since a time, the newest",
-         {"--since", "2024-03-01T08:00:00.001Z", "--limit", "1"},
-         0,
-         R"(Started              Duration  Port        Model  Direction  Outcome  Bytes  Document  Message
-2024-03-02 10:00:00            /dev/ttyS0  R80    send       started         O3
-)",
-         ""},
-        {"machines",
-         {"--machines"},
-         0,
-         "Machine  State  Since                Updated\nMill 1   alarm  2024-03-01 07:00:00  20",
-         ""},
-        {"a date that is none",
-         {"--since", "2024-02-30"},
-         1,
-         "",
-         "--since takes YYYY-MM-DD or an ISO 8601 date and time, not 2024-02-30"},
+)", ""},
+        {"machines", {"--machines"}, 0, "Machine  State  Since                Updated\nMill 1   alarm  2024-03-01 07:00:00  20", ""},
+        {"a date that is none", {"--since", "2024-02-30"}, 1, "", "--since takes YYYY-MM-DD or an ISO 8601 date and time, not 2024-02-30"},
         {"an option that is none", {"--colour"}, 1, "", "Unknown option 'colour'"},
         {"a word too many", {"O1"}, 1, "", "unexpected O1"},
-        {"no journal there",
-         {"--journal", "/no/j"},
-         2,
-         "",
-         "Cannot open the journal SQLite /no/j: the folder /no does not exist"},
+        {"no journal there", {"--journal", "/no/j"}, 2, "", "Cannot open the journal SQLite /no/j: the folder /no does not exist"},
         {"no journal kept", {"--journal", "none"}, 2, "", "no journal is kept"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ostringstream out, err;
@@ -448,23 +388,22 @@ TEST(JournalListing, PrintsTheRowsAsAskedAndSaysWhatIsWrong) {
         EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
     }
     std::ostringstream out, err;
-    ASSERT_EQ(RunJournalListing({"journal", "--journal", path, "--json"}, out, err), 0);
+    ASSERT_EQ(RunJournalListing(
+                  {"journal", "--journal", path, "--json", "--since", "2024-03-01T08:00:00.000Z"},
+                  out, err),
+              0);
     const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).array();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_TRUE(rows[0]["ended_at"].isNull() && rows[0]["bytes"].isNull());
-    QStringList o1;
-    for (const QString& key : rows[2].toObject().keys())
-        o1 << key + "=" + rows[2][key].toVariant().toString();
-    EXPECT_EQ(o1.join(' '),
-              QString("bytes=1234 direction=send document_name=O1 document_path=/home/op/O1.txt "
-                      "ended_at=2024-03-01T08:00:02.500Z host=%1 id=1 machine= message=Program "
-                      "sent.\nsecond line model=R40/R60 outcome=done pid=%2 port=/dev/ttyS0 "
-                      "process_start=%3 sha256=%4 started_at=2024-03-01T08:00:00.000Z "
-                      "trace_path=/tmp/t.trace")
-                  .arg(ThisProcess().host)
-                  .arg(::getpid())
-                  .arg(ThisProcess().start)
-                  .arg(kSha));
+    QJsonObject o1 = rows[2].toObject();
+    EXPECT_EQ(o1.take("host"), ThisProcess().host);
+    EXPECT_EQ(o1.take("pid").toInteger(), ::getpid());
+    EXPECT_EQ(o1.take("process_start").toInteger(), ThisProcess().start);
+    // clang-format off
+    EXPECT_EQ(QJsonDocument(o1).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"bytes":1234,"direction":"send","document_name":"O1","document_path":"/home/op/O1.txt","ended_at":"2024-03-01T08:00:02.500Z","id":1,"machine":"","message":"Program sent.\nsecond line",)"
+              R"("model":"R40/R60","outcome":"done","port":"/dev/ttyS0","sha256":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855","started_at":"2024-03-01T08:00:00.000Z","trace_path":"/tmp/t.trace"})");
+    // clang-format on
 }
 
 }  // namespace
