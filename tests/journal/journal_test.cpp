@@ -1,0 +1,412 @@
+// The journal on both engines, a SQLite file and a PostgreSQL server of the
+// program's own: rows round-trip, interrupted transfers are found, writers
+// at once or killed lose nothing and leave no half rows; and its listing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "journal.h"
+#include "journal_listing.h"
+#include "postgres_server.h"
+
+namespace taplink {
+namespace {
+
+// Started at the first test that wants it, stopped after the last test.
+std::unique_ptr<testing::PostgresServer> server;
+std::string serverFailure;
+struct StopServer : ::testing::Environment {
+    void TearDown() override { server.reset(); }
+};
+[[maybe_unused]] const auto* const kStopServer =
+    ::testing::AddGlobalTestEnvironment(new StopServer);
+
+const char* kSha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+// A row's end once found interrupted: outcome, message, bytes and hash.
+const char* kInterrupted =
+    "interrupted|The program ended during the transfer (found at the next start).|0|";
+
+QDateTime At(const char* iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+}
+TransferStart Start(const QString& doc, const char* at = "2024-03-01T08:00:00.000Z",
+                    const char* port = "/dev/ttyS0", const char* machine = "") {
+    return {At(at), port, "R80", "send", "/home/op/" + doc + ".txt", doc, machine, "/tmp/t.trace"};
+}
+TransferEnd End(Outcome outcome, const QDateTime& at = {}) {
+    return {at, outcome, "Sent.\nline two", 12, kSha};
+}
+// Every field on one line, to compare what was read with what was written.
+QString Fields(const TransferStart& s) {
+    return (QStringList() << s.start.toUTC().toString(Qt::ISODateWithMs) << s.port << s.model
+                          << s.direction << s.documentPath << s.documentName << s.machine
+                          << s.tracePath)
+        .join('|');
+}
+QString Fields(const TransferEnd& e) {
+    return (QStringList() << e.end.toUTC().toString(Qt::ISODateWithMs)
+                          << OutcomeText(e.outcome).c_str() << e.message << QString::number(e.bytes)
+                          << e.sha256)
+        .join('|');
+}
+
+// Runs body in a child process: exit code 0 when it returns true. A child
+// left behind by a failed assertion dies with the test program.
+pid_t Child(const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && body() ? 0 : 1);
+    return pid;
+}
+int Wait(pid_t pid) {
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+bool WriteTransfers(const QString& spec, const QString& prefix, int count) {
+    QString why;
+    const auto j = Journal::Open(spec, &why);
+    for (int i = 0; j && why.isEmpty() && i < count; ++i) {
+        const qint64 id = j->Begin(Start(prefix + QString::number(i)));
+        if (!id || !j->Complete(id, End(Outcome::Done))) why = j->LastError();
+    }
+    if (!why.isEmpty()) fprintf(stderr, "%s\n", qPrintable(why));
+    return why.isEmpty();
+}
+
+// The parameter: PostgreSQL, or else SQLite.
+class JournalTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        spec_ = dir_.filePath("journal.sqlite");
+        if (!GetParam()) return;
+        if (!server && serverFailure.empty()) try {
+                server = std::make_unique<testing::PostgresServer>();
+            } catch (const std::exception& e) {
+                serverFailure = e.what();
+            }
+        // CI runs as root and must have the server; elsewhere it may not start.
+        if (!server && ::getuid() != 0) GTEST_SKIP() << "no PostgreSQL server: " << serverFailure;
+        ASSERT_TRUE(server) << serverFailure;
+        static int databases = 0;
+        spec_ = QString::fromStdString(server->CreateDatabase("j" + std::to_string(++databases)));
+    }
+    std::unique_ptr<Journal> Open() {
+        QString why;
+        auto j = Journal::Open(spec_, &why);
+        EXPECT_TRUE(j) << why.toStdString();
+        return j;
+    }
+    QTemporaryDir dir_;
+    QString spec_;
+};
+
+TEST_P(JournalTest, EveryOutcomeAndMachineStateRoundTrips) {
+    // O6 started before O7 though its own text sorts after O7's.
+    // clang-format off
+    struct Transfer { const char *doc, *at, *port, *machine; Outcome outcome; const char* text; };
+    const Transfer transfers[] = {
+        {"O0", "2024-03-01T08:00:00.000Z", "/dev/ttyS0", "", Outcome::Done, "done"},
+        {"O1", "2024-03-01T09:30:00.125Z", "/dev/ttyS0", "", Outcome::Refused, "refused"},
+        {"O2", "2024-03-02T10:00:00.000Z", "COM3", "Mill 1", Outcome::NotReady, "not ready"},
+        {"O3", "2024-03-03T11:00:00.000Z", "COM3", "Mill 1", Outcome::NoResponse, "no response"},
+        {"O4", "2024-03-04T12:00:00.000Z", "COM3", "Mill 2", Outcome::PortFailure, "port failure"},
+        {"O5", "2024-03-05T13:00:00.000Z", "tcp://h:1", "Mill 2", Outcome::WrongData, "wrong data"},
+        {"O6", "2024-03-07T09:00:00.000+09:00", "/dev/ttyS0", "", Outcome::VerifiedIdentical, "verified identical"},
+        {"O7", "2024-03-07T08:00:00.000Z", "/dev/ttyS0", "", Outcome::VerifiedDifferent, "verified different"},
+        {"O8", "2024-03-08T16:00:00.000Z", "/dev/ttyS0", "", Outcome::Interrupted, "interrupted"},
+        {"O9", "2024-03-09T17:00:00.000Z", "/dev/ttyS0", "", Outcome::Started, "started"},
+    };
+    // clang-format on
+    auto j = Open();
+    ASSERT_TRUE(j);
+    std::map<QString, qint64> ids;
+    for (const Transfer& t : transfers) {
+        SCOPED_TRACE(t.doc);
+        EXPECT_EQ(OutcomeText(t.outcome), t.text);
+        EXPECT_EQ(OutcomeFromText(t.text), t.outcome);
+        ASSERT_GT(ids[t.doc] = j->Begin(Start(t.doc, t.at, t.port, t.machine)), 0);
+        if (t.outcome == Outcome::Started) continue;
+        EXPECT_TRUE(j->Complete(ids[t.doc], End(t.outcome, At(t.at).addMSecs(1500))));
+        EXPECT_FALSE(j->Complete(ids[t.doc], End(t.outcome)));  // once only
+    }
+    EXPECT_FALSE(OutcomeFromText("finished"));
+    EXPECT_FALSE(j->Complete(ids["O9"], End(Outcome::Started)));
+
+    const auto rows = j->Rows({});
+    ASSERT_EQ(rows.size(), std::size(transfers));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Transfer& t = transfers[std::size(transfers) - 1 - i];
+        const JournalRow& r = rows[i];
+        SCOPED_TRACE(t.doc);
+        EXPECT_EQ(r.id, ids[t.doc]);
+        EXPECT_EQ(Fields(r.start), Fields(Start(t.doc, t.at, t.port, t.machine)));
+        EXPECT_EQ(r.start.start.timeSpec(), Qt::UTC);
+        EXPECT_EQ(r.host + " " + QString::number(r.pid),
+                  ThisProcess().host + " " + QString::number(::getpid()));
+        EXPECT_EQ(
+            r.end ? Fields(*r.end) : "",
+            t.outcome == Outcome::Started ? "" : Fields(End(t.outcome, At(t.at).addMSecs(1500))));
+    }
+
+    // clang-format off
+    struct FilterCase { const char* name; JournalFilter filter; const char* docs; };
+    const FilterCase filters[] = {
+        {"all, newest first", {}, "O9 O8 O7 O6 O5 O4 O3 O2 O1 O0"},
+        {"since one's start", {.since = At("2024-03-05T13:00:00.000Z")}, "O9 O8 O7 O6 O5"},
+        {"since a millisecond after", {.since = At("2024-03-01T09:30:00.126Z")}, "O9 O8 O7 O6 O5 O4 O3 O2"},
+        {"since, in another zone", {.since = At("2024-03-07T16:00:00.000+09:00")}, "O9 O8 O7"},
+        {"one port", {.port = "COM3"}, "O4 O3 O2"},
+        {"one machine", {.machine = "Mill 2"}, "O5 O4"},
+        {"port and machine", {.port = "COM3", .machine = "Mill 2"}, "O4"},
+        {"the newest two", {.limit = 2}, "O9 O8"},
+        {"nothing matches", {.port = "COM1"}, ""},
+    };
+    // clang-format on
+    for (const FilterCase& c : filters) {
+        SCOPED_TRACE(c.name);
+        QStringList docs;
+        for (const JournalRow& r : j->Rows(c.filter))
+            docs << r.start.documentName;
+        EXPECT_EQ(docs.join(' '), c.docs);
+    }
+
+    EXPECT_TRUE(j->SetMachineState("Mill 2", "running", At("2024-03-01T08:00:00.000Z")));
+    EXPECT_TRUE(j->SetMachineState("Mill 1", "idle", At("2024-03-01T09:00:00.000Z")));
+    EXPECT_TRUE(j->SetMachineState("Mill 2", "alarm", At("2024-03-01T10:00:00.500Z")));
+    QStringList machines;
+    for (const MachineState& m : j->Machines()) {
+        machines << m.name + " " + m.state + " " + m.since.toString(Qt::ISODateWithMs);
+        EXPECT_GE(m.updatedAt, QDateTime::currentDateTimeUtc().addSecs(-60));
+    }
+    EXPECT_EQ(machines.join(", "),
+              "Mill 1 idle 2024-03-01T09:00:00.000Z, Mill 2 alarm 2024-03-01T10:00:00.500Z");
+}
+
+TEST_P(JournalTest, AStartedRowIsInterruptedOnlyOnceItsProcessHasGone) {
+    // Children that wait to be killed: the first runs on, the second is
+    // killed and reaped, the third killed and not yet reaped.
+    pid_t kids[3];
+    ProcessId ids[3];
+    for (int k = 0; k < 3; ++k) {
+        kids[k] = Child([] { return ::pause() == 0; });
+        ids[k] = ProcessOnThisHost(kids[k]).value();
+        if (k > 0) ::kill(kids[k], SIGKILL);
+    }
+    Wait(kids[1]);
+    siginfo_t info;
+    ::waitid(P_PID, static_cast<id_t>(kids[2]), &info, WEXITED | WNOWAIT);
+    const ProcessId &running = ids[0], &ended = ids[1];
+    // clang-format off
+    struct Case { const char* name; ProcessId by; bool interrupted; };
+    const Case cases[] = {
+        {"this program", ThisProcess(), false},
+        {"another program still running", running, false},
+        {"a program that has ended", ended, true},
+        {"a program that has ended, not yet reaped", ids[2], true},
+        {"its pid now another program's", {running.host, running.pid, running.start + 1}, true},
+        {"another host's program", {"elsewhere", ended.pid, ended.start}, false},
+    };
+    // clang-format on
+    if (auto writer = Open()) {
+        for (const Case& c : cases)
+            ASSERT_GT(writer->Begin(Start(c.name), c.by), 0);
+    }
+    auto j = Open();
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->InterruptedAtOpen(), 3);
+    std::map<QString, JournalRow> rows;
+    for (JournalRow& r : j->Rows({}))
+        rows[r.start.documentName] = r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JournalRow& r = rows[c.name];
+        ASSERT_EQ(r.end.has_value(), c.interrupted);
+        EXPECT_EQ(j->Complete(r.id, End(Outcome::Done)), !c.interrupted);
+        if (!c.interrupted) continue;
+        EXPECT_EQ(Fields(*r.end).section('|', 1), kInterrupted);
+        EXPECT_GE(r.end->end, QDateTime::currentDateTimeUtc().addSecs(-60));
+    }
+    ::kill(kids[0], SIGKILL);
+    EXPECT_EQ(Wait(kids[0]) + Wait(kids[2]), 2 * SIGKILL);
+}
+
+TEST_P(JournalTest, TwoProgramsWritingAtOnceLoseNoRow) {
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    // Both wait at the gate, then open the new journal and write together.
+    std::vector<pid_t> writers;
+    for (const char* prefix : {"a", "b"}) {
+        writers.push_back(Child([&] {
+            return ::close(gate[1]) == 0 && ::read(gate[0], gate, 1) == 0 &&
+                   WriteTransfers(spec_, prefix, 200);
+        }));
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t pid : writers)
+        EXPECT_EQ(Wait(pid), 0);
+    auto j = Open();
+    ASSERT_TRUE(j);
+    std::set<QString> names;
+    for (const JournalRow& r : j->Rows({})) {
+        EXPECT_TRUE(r.end && r.end->outcome == Outcome::Done) << r.id;
+        names.insert(r.start.documentName);
+    }
+    EXPECT_EQ(names.size(), 400u);
+}
+
+TEST_P(JournalTest, AKilledWriterLeavesOnlyWholeRows) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const int kills = 5;
+    for (int k = 0; k < kills; ++k) {
+        const pid_t writer = Child([&] { return WriteTransfers(spec_, "k", 1'000'000); });
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution(50, 250)(random)));
+        ::kill(writer, SIGKILL);
+        ASSERT_EQ(Wait(writer), SIGKILL) << "the writer stopped before it was killed";
+    }
+    auto j = Open();
+    ASSERT_TRUE(j);
+    EXPECT_LE(j->InterruptedAtOpen(), 1);  // each writer marked its predecessor's
+    const auto rows = j->Rows({});
+    EXPECT_GT(rows.size(), static_cast<std::size_t>(kills));
+    int interrupted = 0;
+    for (const JournalRow& r : rows) {
+        ASSERT_TRUE(r.end) << r.id;
+        interrupted += r.end->outcome == Outcome::Interrupted;
+        EXPECT_EQ(Fields(*r.end).section('|', 1), r.end->outcome == Outcome::Interrupted
+                                                      ? kInterrupted
+                                                      : "done|Sent.\nline two|12|" + QString(kSha))
+            << r.id;
+    }
+    EXPECT_LE(interrupted, kills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, JournalTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PostgreSQL" : "SQLite"; });
+
+TEST(JournalOpen, AJournalThatCannotBeOpenedSaysWhichAndWhyAtOnce) {
+    QTemporaryDir dir;
+    std::ofstream(dir.filePath("file").toStdString()) << "not a database";
+    // clang-format off
+    struct Case { const char *name, *spec, *error; };
+    const Case cases[] = {
+        {"a folder that is not there", "%1/no/j", "SQLite %1/no/j: the folder %1/no does not exist"},
+        {"a folder", "%1", "SQLite %1: it is a folder"},
+        {"under a file", "%1/file/j", "SQLite %1/file/j: %1/file is not a folder"},
+        {"not a database", "%1/file", "SQLite %1/file: file is not a database"},
+        {"where no file can be made", "/sys/j", "SQLite /sys/j: it cannot be created: Permission denied"},
+        {"no server at the socket", "postgresql://postgres@/j?host=%1",
+         "PostgreSQL postgres@[%1]/j: connection to server on socket \"%1/.s.PGSQL.5432\" failed: No such file or directory"},
+        {"no server at the port", "postgresql://op:secret@127.0.0.1:1/j",
+         "PostgreSQL op@127.0.0.1:1/j: connection to server at \"127.0.0.1\", port 1 failed: Connection refused"},
+        {"not a database's URL", "postgresql://op:secret@host",
+         "postgresql://op:***@host: a PostgreSQL journal is written postgresql://USER@HOST[:PORT]/DB"},
+        {"a setting not taken", "postgres://op@/j?sslmode=require", "postgres://op@/j?sslmode=require: sslmode is not taken here"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(Journal::Open(QString(c.spec).replace("%1", dir.path()), &why));
+        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_TRUE(
+            why.startsWith("Cannot open the journal " + QString(c.error).replace("%1", dir.path())))
+            << why.toStdString();
+        EXPECT_FALSE(why.contains('\n') || why.contains("secret"));
+    }
+    QString why = "unchanged";
+    EXPECT_FALSE(Journal::Open("none", &why));
+    EXPECT_EQ(why, "");
+    // The window and the command line, whatever their names, share one.
+    ::setenv("XDG_DATA_HOME", qPrintable(dir.path()), 1);
+    const auto j = Journal::Open("", &why);
+    ASSERT_TRUE(j) << why.toStdString();
+    EXPECT_EQ(j->Describe(), "SQLite " + dir.path() + "/taplink/journal.sqlite");
+}
+
+TEST(JournalListing, PrintsTheRowsAsAskedAndSaysWhatIsWrong) {
+    ::setenv("TZ", "UTC", 1);  // the listing's times are local
+    ::tzset();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("j.sqlite");
+    if (QString why; auto j = Journal::Open(path, &why)) {
+        TransferStart s = Start("O1", "2024-03-01T08:00:00.000Z");
+        s.model = "R40/R60";
+        j->Complete(j->Begin(s), {At("2024-03-01T08:00:02.500Z"), Outcome::Done,
+                                  "Program sent.\nsecond line", 1234, kSha});
+        s = Start("O22", "2024-03-01T09:00:00.000Z", "COM3", "Mill 1");
+        s.direction = "receive";
+        j->Complete(j->Begin(s),
+                    {At("2024-03-01T09:01:15.000Z"), Outcome::NoResponse, "No.", 0, ""});
+        j->Begin(Start("O3", "2024-03-02T10:00:00.000Z"));
+        j->SetMachineState("Mill 1", "alarm", At("2024-03-01T07:00:00.000Z"));
+    }
+    // clang-format off
+    struct Case { const char* name; QStringList args; int code; const char *out, *err; };
+    const Case cases[] = {
+        {"every transfer", {}, 0, R"(Started                Duration  Port        Model    Direction  Outcome      Bytes  Document  Message
+2024-03-02 10:00:00              /dev/ttyS0  R80      send       started             O3
+2024-03-01 09:00:00  1 min 15 s  COM3        R80      receive    no response      0  O22       No.
+2024-03-01 08:00:00       2.5 s  /dev/ttyS0  R40/R60  send       done          1234  O1        Program sent.
+)", ""},
+        {"since a day, one machine, the newest", {"--since", "2024-03-01", "--machine", "Mill 1", "--limit", "1"}, 0, R"(Started                Duration  Port  Model  Direction  Outcome      Bytes  Document  Message
+2024-03-01 09:00:00  1 min 15 s  COM3  R80    receive    no response      0  O22       No.
+)", ""},
+        {"machines", {"--machines"}, 0, "Machine  State  Since                Updated\nMill 1   alarm  2024-03-01 07:00:00  20", ""},
+        {"a date that is none", {"--since", "2024-02-30"}, 1, "", "--since takes YYYY-MM-DD or an ISO 8601 date and time, not 2024-02-30"},
+        {"an option that is none", {"--colour"}, 1, "", "Unknown option 'colour'"},
+        {"a word too many", {"O1"}, 1, "", "unexpected O1"},
+        {"no journal there", {"--journal", "/no/j"}, 2, "", "Cannot open the journal SQLite /no/j: the folder /no does not exist"},
+        {"no journal kept", {"--journal", "none"}, 2, "", "no journal is kept"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunJournalListing(QStringList{"journal", "--journal", path} + c.args, out, err),
+                  c.code);
+        EXPECT_EQ(out.str().substr(0, std::strlen(c.out)), c.out);
+        EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    ASSERT_EQ(RunJournalListing(
+                  {"journal", "--journal", path, "--json", "--since", "2024-03-01T08:00:00.000Z"},
+                  out, err),
+              0);
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).array();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0]["ended_at"].isNull() && rows[0]["bytes"].isNull());
+    QJsonObject o1 = rows[2].toObject();
+    EXPECT_EQ(o1.take("host"), ThisProcess().host);
+    EXPECT_EQ(o1.take("pid").toInteger(), ::getpid());
+    EXPECT_EQ(o1.take("process_start").toInteger(), ThisProcess().start);
+    // clang-format off
+    EXPECT_EQ(QJsonDocument(o1).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"bytes":1234,"direction":"send","document_name":"O1","document_path":"/home/op/O1.txt","ended_at":"2024-03-01T08:00:02.500Z","id":1,"machine":"","message":"Program sent.\nsecond line",)"
+              R"("model":"R40/R60","outcome":"done","port":"/dev/ttyS0","sha256":"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855","started_at":"2024-03-01T08:00:00.000Z","trace_path":"/tmp/t.trace"})");
+    // clang-format on
+}
+
+}  // namespace
+}  // namespace taplink
