@@ -47,9 +47,9 @@ struct TransferStart {
 struct TransferEnd {
     QDateTime end;  // UTC; an invalid time means now
     Outcome outcome = Outcome::Done;
-    QString message;    // the message shown
-    qint64 bytes = 0;   // size of the document as sent or received
-    QByteArray sha256;  // hex, of the same bytes (empty when there was no document)
+    QString message;            // the message shown
+    qint64 bytes = 0;           // size of the document as sent or received
+    QByteArray sha256;          // hex, of the same bytes (empty when there was no document)
     QString documentPath = {};  // where a received document was kept; empty: as begun
 };
 
@@ -91,14 +91,14 @@ extern const char* const kInterruptedMessage;
 
 class Journal {
   public:
-    // spec: "" = journal.sqlite in the data folder of the TapLink programs
+    // where: "" = journal.sqlite in the data folder of the TapLink programs
     //       (created); "none" = no journal (nullptr, and no error); a file
     //       path = SQLite there; "postgresql://USER[:PASSWORD]@HOST[:PORT]/DB"
     //       or "postgresql://USER@/DB?host=/socket/dir" = PostgreSQL.
     // Creates or migrates the tables, then marks this host's started rows
     // whose process has gone as interrupted. Returns nullptr with *error set
     // (one line naming the journal and the reason) when it cannot be opened.
-    static std::unique_ptr<Journal> Open(const QString& spec, QString* error);
+    static std::unique_ptr<Journal> Open(const QString& where, QString* error);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
